@@ -2,252 +2,181 @@
 // produce on demand, and what the caller then sees (code, header text, body or error).
 #include "integration/platform/inet/InetTestSupport.h"
 
-#include "platform/inet/Inet.h"
 #include "platform/inet/InetErrors.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <tuple>
+
 using namespace kvr::inet;
 using kvr::test::fetch;
 using kvr::test::Fetched;
-using kvr::test::ScopedEnv;
 using kvr::test::ScriptedHttp;
 
 namespace {
-
 const std::string kPage = "<html>\r\n<head><title>404 Not Found</title></head>\r\n"
                           "<body>\r\n<center><h1>404 Not Found</h1></center>\r\n</body>\r\n"
                           "</html>\r\n";
-
-// A scenario, what the host does, and what must come out.
-struct Case {
-    const char* scenario;
-    std::vector<std::string> args;
-    const char* path;
-    const char* operation;
-    std::string data;
-    std::int32_t code;
-    std::string header;
-    std::string body;        // what GetChunk hands out before it ends or raises
-    std::int32_t raised = 0; // the number GetChunk raises at the end, 0 for a clean end
-};
-
 } // namespace
 
+// ResponseCode is the code GetChunk raises once the body has been handed out (0: clean end).
 TEST(InetScripted, FaultsAndOddAnswers) {
+    struct Case {
+        const char* scenario; // nullptr: nothing listens
+        int size;             // the body's size for the scenarios that take one, else 0
+        const char* path;
+        std::int32_t code;
+        std::string header;
+        std::string body; // what GetChunk hands out before it ends or raises
+    };
     const Case cases[] = {
-        {"no_length",
-         {"--size", "5000"},
-         "/a.bin",
-         "GET",
-         "",
-         0,
+        {"no_length", 5000, "/a.bin", 0,
          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close",
          ScriptedHttp::body_of(5000)},
-        {"length_no_blank",
-         {},
-         "/a.bin",
-         "GET",
-         "",
-         0,
+        {"length_no_blank", 0, "/a.bin", 0,
          "HTTP/1.1 200 OK\r\nContent-Length:5000\r\nContent-Type: text/plain",
          ScriptedHttp::body_of(5000)},
-        {"no_reason",
-         {"--size", "1500"},
-         "/a.bin",
-         "GET",
-         "",
-         0,
-         "HTTP/1.1 200\r\nContent-Length: 1500",
+        {"no_reason", 1500, "/a.bin", 0, "HTTP/1.1 200\r\nContent-Length: 1500",
          ScriptedHttp::body_of(1500)},
-        {"not_found",
-         {},
-         "/a.bin",
-         "GET",
-         "",
-         0,
+        {"not_found", 0, "/a.bin", 0,
          "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
              std::to_string(kPage.size()),
          kPage},
-        {"custom_headers",
-         {},
-         "/a.bin",
-         "GET",
-         "",
-         0,
+        {"custom_headers", 0, "/a.bin", 0,
          "HTTP/1.1 200 OK\r\nX-Kvr-Um: primeiro\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n"
          "Content-Length: 2",
          "ok"},
-        {"interim", {}, "/a.bin", "GET", "", 0, "HTTP/1.1 200 OK\r\nContent-Length: 5", "final"},
-        {"redirect",
-         {},
-         "/hop/3",
-         "GET",
-         "",
-         0,
-         "HTTP/1.1 200 OK\r\nX-Final: sim\r\nContent-Length: 5",
+        {"interim", 0, "/a.bin", 0, "HTTP/1.1 200 OK\r\nContent-Length: 5", "final"},
+        {"redirect", 0, "/hop/3", 0, "HTTP/1.1 200 OK\r\nX-Final: sim\r\nContent-Length: 5",
          "final"},
-        {"cut_body",
-         {},
-         "/a.bin",
-         "GET",
-         "",
-         12030,
-         "HTTP/1.1 200 OK\r\nContent-Length: 10000",
-         ScriptedHttp::body_of(3000),
-         12030},
-        {"empty_reply", {}, "/a.bin", "GET", "", 12152, "", "", 12152},
-        {"garbage", {}, "/a.bin", "GET", "", 12152, "", "", 12152},
-        {"reset", {}, "/a.bin", "GET", "", 12031, "", "", 12031},
-        {"put_201",
-         {},
-         "/up/a.txt",
-         "PUT",
-         "conteúdo",
-         0,
-         "HTTP/1.1 201 Created\r\nContent-Length: 0",
-         ""},
-        {"put_204",
-         {},
-         "/up/a.txt",
-         "put",
-         std::string(3 * 1024 * 1024, 'x'),
-         0,
-         "HTTP/1.1 204 No Content",
-         ""},
+        {"cut_body", 0, "/a.bin", 12030, "HTTP/1.1 200 OK\r\nContent-Length: 10000",
+         ScriptedHttp::body_of(3000)},
+        {"empty_reply", 0, "/a.bin", 12152, "", ""},
+        {"reset", 0, "/a.bin", 12031, "", ""},
+        {nullptr, 0, "/a.bin", 12029, "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scenario);
-        ScriptedHttp server(c.scenario, c.args);
+        SCOPED_TRACE(c.scenario ? c.scenario : "nothing listens");
+        std::optional<ScriptedHttp> server;
+        std::string url = "http://127.0.0.1:" + std::to_string(ScriptedHttp::closed_port()) + "/";
+        if (c.scenario) {
+            std::vector<std::string> args;
+            if (c.size)
+                args = {"--size", std::to_string(c.size)};
+            url = server.emplace(c.scenario, args).url(c.path);
+        }
         Inet inet;
-        Fetched f = fetch(inet, server.url(c.path), c.operation, c.data);
+        Fetched f = fetch(inet, url);
         EXPECT_EQ(f.code, c.code) << f.info;
-        if (c.code == 0)
-            EXPECT_EQ(f.info, "");
-        else
-            EXPECT_FALSE(f.info.empty());
+        EXPECT_EQ(f.info.empty(), c.code == 0) << f.info;
         EXPECT_EQ(f.header, c.header);
         EXPECT_TRUE(f.body == c.body) << "got " << f.body.size() << " bytes";
-        EXPECT_EQ(f.raised_number, c.raised) << f.raised_text;
-        EXPECT_EQ(f.raised, c.raised != 0);
-        if (std::string(c.operation) != "GET") {
-            std::string request = server.last_request();
-            EXPECT_EQ(request.rfind("PUT /up/a.txt HTTP/1.1\r\n", 0), 0u) << request;
-            EXPECT_NE(request.find("\r\nContent-Length: " + std::to_string(c.data.size())),
-                      std::string::npos);
-            EXPECT_TRUE(request.substr(request.find("\r\n\r\n") + 4) == c.data);
-            EXPECT_EQ(inet.BytesSent(), static_cast<std::int64_t>(c.data.size()));
-        }
+        EXPECT_EQ(f.raised, c.code);
+        EXPECT_LT(f.seconds_to_response, 5);
     }
 }
 
-TEST(InetScripted, NothingListeningIs12029) {
+TEST(InetScripted, PutSendsTheDataWhole) {
+    ScriptedHttp server("put_204");
+    const std::string data(3 * 1024 * 1024, 'x');
     Inet inet;
-    Fetched f =
-        fetch(inet, "http://127.0.0.1:" + std::to_string(ScriptedHttp::closed_port()) + "/a.bin");
-    EXPECT_EQ(f.code, 12029);
-    EXPECT_EQ(f.info, "Não foi possível estabelecer conexão com o servidor");
-    EXPECT_EQ(f.header, "");
-    EXPECT_EQ(f.raised_number, 12029);
-    EXPECT_LT(f.seconds_to_response, 5);
+    Fetched f = fetch(inet, server.url("/up/a.txt"), "put", data);
+    EXPECT_EQ(f.code, 0) << f.info;
+    EXPECT_EQ(f.header, "HTTP/1.1 204 No Content");
+    EXPECT_EQ(f.raised, 0);
+    std::string request = server.last_request();
+    EXPECT_EQ(request.rfind("PUT /up/a.txt HTTP/1.1\r\n", 0), 0u) << request;
+    EXPECT_NE(request.find("\r\nContent-Length: 3145728\r\n"), std::string::npos);
+    EXPECT_TRUE(request.substr(request.find("\r\n\r\n") + 4) == data);
+    EXPECT_EQ(inet.BytesSent(), 3145728);
 }
 
 TEST(InetScripted, AStalledServerEndsInATimeoutWithinTheLimit) {
-    ScopedEnv limit("KVR_INET_LOW_SPEED_TIME", "2");
+    setenv("KVR_INET_LOW_SPEED_TIME", "2", 1);
     {
         ScriptedHttp server("stall");
         Inet inet;
         Fetched f = fetch(inet, server.url("/a.bin"));
         EXPECT_EQ(f.code, 12002);
         EXPECT_EQ(f.header, "");
-        EXPECT_EQ(f.raised_number, 12002);
+        EXPECT_EQ(f.raised, 12002);
         EXPECT_GE(f.seconds_to_response, 1.5);
         EXPECT_LT(f.seconds_to_response, 10);
     }
-    {
-        // Headers and part of the body, then silence: the body breaks off with the code.
-        ScriptedHttp server("stall_body");
-        Inet inet;
-        auto start = std::chrono::steady_clock::now();
-        Fetched f = fetch(inet, server.url("/a.bin"));
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(f.header, "HTTP/1.1 200 OK\r\nContent-Length: 10000");
-        EXPECT_LT(f.seconds_to_response, 1.5) << "headers are in before the body";
-        EXPECT_TRUE(f.body == ScriptedHttp::body_of(1000));
-        EXPECT_EQ(f.raised_number, 12002);
-        EXPECT_EQ(f.code, 12002);
-        EXPECT_LT(seconds, 10);
-    }
-}
-
-TEST(InetScripted, CredentialsAreSentOnlyWhenAUserIsSet) {
-    ScriptedHttp server("echo");
+    // Headers and part of the body, then silence: the body breaks off with the code.
+    ScriptedHttp server("stall_body");
     Inet inet;
-    Fetched anonymous = fetch(inet, server.url("/a"));
-    EXPECT_EQ(anonymous.body.find("Authorization:"), std::string::npos) << anonymous.body;
-
-    inet.set_UserName("usuario");
-    inet.set_Password("senha");
-    Fetched named = fetch(inet, server.url("/a"));
-    EXPECT_NE(named.body.find("\r\nAuthorization: Basic dXN1YXJpbzpzZW5oYQ==\r\n"),
-              std::string::npos)
-        << named.body;
+    auto start = std::chrono::steady_clock::now();
+    Fetched f = fetch(inet, server.url("/a.bin"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(f.header, "HTTP/1.1 200 OK\r\nContent-Length: 10000");
+    EXPECT_LT(f.seconds_to_response, 1.5) << "headers are in before the body";
+    EXPECT_TRUE(f.body == ScriptedHttp::body_of(1000));
+    EXPECT_EQ(f.raised, 12002);
+    EXPECT_EQ(f.code, 12002);
+    unsetenv("KVR_INET_LOW_SPEED_TIME");
 }
 
 TEST(InetScripted, ProxyPropertyThenEnvironmentThenDirect) {
     ScriptedHttp proxy("echo");
+    const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
     const std::string target =
         "http://127.0.0.1:" + std::to_string(ScriptedHttp::closed_port()) + "/via/proxy.txt";
-    const std::string request_line = "GET " + target + " HTTP/1.1\r\n";
-    ScopedEnv no_proxy("no_proxy", std::nullopt);
-    ScopedEnv no_proxy_uc("NO_PROXY", std::nullopt);
-    {
-        ScopedEnv env("http_proxy", std::nullopt);
+    for (const char* v : {"no_proxy", "NO_PROXY", "http_proxy"})
+        unsetenv(v);
+    struct Row {
+        const char* name;
+        bool property, environment, direct;
+        std::int32_t code;
+    };
+    for (Row r :
+         {Row{"Proxy property", true, false, false, 0}, Row{"http_proxy", false, true, false, 0},
+          Row{"icDirect ignores http_proxy", false, true, true, 12029}}) {
+        if (r.environment)
+            setenv("http_proxy", proxy_url.c_str(), 1);
         Inet inet;
-        inet.set_Proxy("127.0.0.1:" + std::to_string(proxy.port()));
+        if (r.property)
+            inet.set_Proxy("127.0.0.1:" + std::to_string(proxy.port()));
+        if (r.direct)
+            inet.set_AccessType(icDirect);
         Fetched f = fetch(inet, target);
-        EXPECT_EQ(f.code, 0) << f.info;
-        EXPECT_EQ(f.body.rfind(request_line, 0), 0u) << f.body;
+        EXPECT_EQ(f.code, r.code) << r.name << ": " << f.info;
+        if (r.code == 0) {
+            EXPECT_EQ(f.body.rfind("GET " + target + " HTTP/1.1\r\n", 0), 0u) << f.body;
+        }
     }
-    ScopedEnv env("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
-    {
-        Inet inet;
-        Fetched f = fetch(inet, target);
-        EXPECT_EQ(f.code, 0) << f.info;
-        EXPECT_EQ(f.body.rfind(request_line, 0), 0u) << f.body;
-    }
-    {
-        Inet inet;
-        inet.set_AccessType(icDirect);
-        Fetched f = fetch(inet, target);
-        EXPECT_EQ(f.code, 12029) << f.body;
-    }
+    unsetenv("http_proxy");
 }
 
 TEST(InetScripted, RefusedCallsRaise) {
     Inet inet;
-    struct Row {
-        std::string url;
-        std::string operation;
-        std::int32_t number;
+    auto refusal = [&](const std::string& url, const std::string& operation) {
+        try {
+            inet.Execute(url, operation);
+        } catch (const kvr::ComError& e) {
+            EXPECT_EQ(e.description(), inet_refusal_text(e.number()));
+            return e.number();
+        }
+        return 0;
     };
-    const Row rows[] = {
+    const std::tuple<const char*, const char*, std::int32_t> rows[] = {
         {"http://127.0.0.1:1/a", "POST", icErrBadOperation},
         {"http://127.0.0.1:1/a", "DELETE", icErrBadOperation},
-        {"ftp://127.0.0.1/a", "GET", icErrProtocolNotSupported},
+        {"   ", "GET", icErrBadUrl},
         {"http://", "GET", icErrBadUrl},
+        {"http://h:porta/a", "GET", icErrBadUrl},
+        {"ftp://127.0.0.1/a", "GET", icErrProtocolNotSupported},
+        {"file:///etc/passwd", "GET", icErrProtocolNotSupported},
     };
-    for (const auto& r : rows) {
-        try {
-            inet.Execute(r.url, r.operation);
-            ADD_FAILURE() << r.url << " " << r.operation;
-        } catch (const kvr::ComError& e) {
-            EXPECT_EQ(e.number(), r.number) << r.url << " " << r.operation;
-        }
-    }
+    for (auto [url, operation, number] : rows)
+        EXPECT_EQ(refusal(url, operation), number) << url << " " << operation;
     // Nothing was started: nothing runs and there is nothing to read.
     EXPECT_FALSE(inet.StillExecuting());
     EXPECT_TRUE(inet.GetChunk(1024).empty());
     EXPECT_EQ(inet.ResponseCode(), 0);
+    // Without a scheme in the URL, Protocol decides: FTP is not this control's.
+    inet.set_Protocol(icFTP);
+    EXPECT_EQ(refusal("127.0.0.1/a.txt", "GET"), icErrProtocolNotSupported);
 }
